@@ -2,7 +2,10 @@
 #include <platform/CodePage.h>
 #include <platform/Diagnostics.h>
 #include <platform/Prompt.h>
+#include <platform/Secrets.h>
 
+#include <random>
+#include <regex>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -51,32 +54,115 @@ TEST(CodePage, Utf8AndWideAgreeOnEveryPlaneAndReplaceWhatIsBroken) {
         EXPECT_EQ(WideFromUtf8(broken), replaced) << testing::PrintToString(broken);
 }
 
-TEST(UrlForLog, ShowsNoSecrets) {
+TEST(Secrets, UrlsShowNone) {
     const std::pair<std::string_view, const char*> kCases[] = {
-        {"https://user:secret@host:8443/path?pin=1#x", "https://host:8443/path?..."},
+        {"https://user:secret@host:8443/path?pin=1#x", "https://***@host:8443/path?..."},
         {"http://host/@user:x@y", "http://host/@user:x@y"},
         {"http://[::1]:80/a@b", "http://[::1]:80/a@b"},
         {"http://host/#secret?x", "http://host/"},
-        {"http://u@se:cr:et@host/", "http://host/"},
-        {"http://user:secret@", "http://"},
+        {"http://host/a;jsessionid=1;b=2/%3Bpin%3D3",
+         "http://host/a;jsessionid=***;b=2/%3Bpin%3D***"},
+        {"http://u@se:cr:et@host/", "http://***@host/"},
+        {"http://user:secret@", "http://***@"},
         // A password with characters that should have been escaped.
-        {"http://user:sec/ret@host/", "http://..."},
-        {"http://user:sec?ret@host/", "http://..."},
-        {"http://user:sec#ret@host/", "http://..."},
-        {"http://user:sec\\ret@host/", "http://host/"},
+        {"http://user:sec/ret@host/", "http://***@host/"},
+        {"http://user:sec?ret@host/", "http://***@host/"},
+        {"http://user:sec#ret@host/", "http://***@host/"},
+        {"http://user:sec\\ret@host/", "http://***@host/"},
         // What browsers take for the same URL.
-        {" \thttp://user:secret@host/", "http://host/"},
-        {"HTTP:\\\\user:secret@host/", "HTTP:\\\\host/"},
-        {"https:///user:secret@host/", "https:///host/"},
-        {"h\nttp://user:secret@host/", "h\\x0Attp://host/"},
-        {"//user:secret@host/", "//host/"},
-        {"user:secret@host/path", "host/path"},
+        {" \thttp://user:secret@host/", "http://***@host/"},
+        {"HTTP:\\\\user:secret@host/", "HTTP:\\\\***@host/"},
+        {"http:\\user:secret@host/", "http:\\***@host/"},
+        {"https:///user:secret@host/", "https:///***@host/"},
+        {"h\nttp://user:secret@host/", "h\\x0Attp://***@host/"},
+        {"//user:secret@host/", "//***@host/"},
+        {"user:secret@host/path", "***@host/path"},
         {"about:blank", "about:blank"},
+        {"file:///d/http_/me_secret@host/p%3Fpin%3D1", "file:///d/http_/***@host/p%3Fpin%3D***"},
         {"http://host/\r\nSet: \x1B[0m\x7F", "http://host/\\x0D\\x0ASet: \\x1B[0m\\x7F"},
         {{"http://a\0b/", 11}, "http://a\\x00b/"},
     };
     for (const auto& [url, shown] : kCases)
         EXPECT_EQ(UrlForLog(url), shown) << url;
+}
+
+TEST(Secrets, AreToldByTheWordsOfAName) {
+    for (const char* name : {"otp",          "cvv",
+                             "CVV2",         "pw",
+                             "pass",         "passphrase",
+                             "passcode",     "pushtan",
+                             "pushTan",      "iTAN",
+                             "mtan",         "smstan",
+                             "chip-tan",     "tannummer",
+                             "pincode",      "loginpin",
+                             "user.pin",     "PIN_1",
+                             "apikey",       "api_key",
+                             "X-Api-Key",    "signature",
+                             "SAMLResponse", "csrf",
+                             "_csrfToken",   "empfaengerIban",
+                             "newPassWord",  "pass_wd",
+                             "o[pin]",       "PHPSESSID",
+                             "PHPSessId",    "oauth2"})
+        EXPECT_EQ(MaskSecrets(name + std::string("=1")), name + std::string("=***"));
+    for (const char* name :
+         {"passage",  "passenger", "compass",  "bypass",       "passport", "spinner",
+          "shipping", "pine",      "standard", "titan",        "inside",   "side",
+          "signal",   "design",    "panel",    "colspan",      "author",   "authorName",
+          "taliban",  "cookies2",  "keyboard", "foto_kennung", "mapi_key", ""})
+        EXPECT_EQ(MaskSecrets(name + std::string("=1")), name + std::string("=1"));
+}
+
+TEST(Secrets, AreMaskedInTexts) {
+    const char* const cases[][2] = {
+        {"x //u:p:q@r@host:8080?a=b@c y", "x //***@host:8080?a=b@c y"},
+        {"https://host/path@x https://h#a@b", "https://host/path@x https://h#a@b"},
+        {"a=\"//u:p@h\" //u:p'q@h", "a=\"//***@h\" //***@h"},
+        {"//u\tp@h //@h ///u:p@h //", "//u\tp@h //***@h ///***@h //"},
+        {"http://h/?user=a&Password=x=y&n=1", "http://h/?user=a&Password=***&n=1"},
+        {"Post(userPin=1,2) TAN_1=3", "Post(userPin=*** TAN_1=***"},
+        {"a=1;pin=2;3&4;b=5&amp;tan=6 ;", "a=1;pin=***;b=5&amp;tan=*** ;"},
+        {"%70in=1 x%5Bpin%5D%3d2%263%26a%3D4", "%70in=*** x%5Bpin%5D%3d***%26a%3D4"},
+        {"pin=1%26%20b=2&c=3", "pin=***&c=3"},
+        {"u=http%3A%2F%2Fme%3Ap%252Fw%40h%2F%3Fpin%3D1%2526%26a%3D2&b=3",
+         "u=http%3A%2F%2F***%40h%2F%3Fpin%3D***%26a%3D2&b=3"},
+        {"u=%252F%252Fme%253Ap%2540h%252Fx%253Bpin%253D1%253Bb%253D",
+         "u=%252F%252F***%2540h%252Fx%253Bpin%253D***%253Bb%253D"},
+        {"//u:p/w?@h //h:80/a@b", "//***@h //h:80/a@b"},
+        {"c:\\Sim\\http_\\me_p\\w@h\\a c:\\x@y", "c:\\Sim\\http_\\***@h\\a c:\\x@y"},
+        {"PHPSESSID=a&x-auth-token=b&new_pwd=c&=d&pin=",
+         "PHPSESSID=***&x-auth-token=***&new_pwd=***&=d&pin=***"},
+    };
+    for (const auto& [text, masked] : cases)
+        EXPECT_EQ(MaskSecrets(text), masked);
+    for (const std::string piece : {"/", "=", "%25", "%", "_/", "//a:b", "pin;", "&"}) {
+        std::string text;
+        while (text.size() < 1'000'000)
+            text += piece;
+        EXPECT_EQ(MaskSecrets(text), text) << "long texts in one go";
+    }
+}
+
+// The rules once more, as regular expressions over short texts.
+std::string MaskLiterally(const std::string& text) {
+    static const std::regex url(
+        "//([^/?#\"\\s]*@|[^/?#\"\\s:]*:(?![0-9]*([/?#\"\\s]|$))[^\"\\s]*@)");
+    static const std::regex field("(^|[^a-z0-9])([a-z0-9]*(?:auth|token)[a-z0-9]*|"
+                                  "(?:[a-z0-9]*[0-9])?[xu]?(?:pin|tan|sid)(?:[0-9][a-z0-9]*)?)="
+                                  "[^&;\\s]*([&;](?![a-z0-9]*=)[^&;\\s]*)*");
+    return std::regex_replace(std::regex_replace(text, url, "//***@"), field, "$1$2=***");
+}
+
+TEST(Secrets, AreMaskedAsTheLiteralRulesHaveIt) {
+    std::mt19937 random(4711);
+    const std::string pieces[] = {"//",    "/",  "@",    ":",   "u",  "\"",  "?",  "&",   ";",
+                                  " ",     "=",  "\n",   "pin", "x",  "tan", "#",  "sid", "1",
+                                  "token", "//", "auth", "=",   "@h", "(",   "a=b"};
+    for (int round = 0; round < 5000; ++round) {
+        std::string text;
+        for (int i = 0; i < 10; ++i)
+            text += pieces[random() % std::size(pieces)];
+        EXPECT_EQ(MaskSecrets(text), MaskLiterally(text)) << ::testing::PrintToString(text);
+    }
 }
 
 int AskForButton(const std::string& typed, std::ostream& output, const CString& text, UINT type) {
